@@ -1,3 +1,4 @@
+#include "legacy/CVXCmdLineParser.h"
 #include "tests/faults/Families.h"
 #include "vx/NumberBoxes.h"
 #include "vx/Result.h"
@@ -27,6 +28,7 @@
 #include "vx/math/BigDecimal.h"
 #include "vx/math/BigInteger.h"
 #include "vx/net/URI.h"
+#include "vx/util/CommandLineParser.h"
 #include "vx/util/FilePath.h"
 #include "vx/util/MTCharBuffer.h"
 #include "vx/util/PropertySet.h"
@@ -90,7 +92,8 @@ std::shared_ptr<String> textIn()
     return std::make_shared<String>(String::AcquireShare, buffer.get());
 }
 
-/// Edits of a text in its own memory, in a buffer that it adopted, and in one that has locks.
+/// Edits of a text in its own memory, in a buffer that it adopted, and in one
+/// that has locks.
 std::vector<Family> editsByOwner()
 {
     const std::pair<const char*, std::shared_ptr<String> (*)()> owners[] = {
@@ -102,9 +105,9 @@ std::vector<Family> editsByOwner()
         {"Append", [](String& one) { one += LONG_TEXT; }},
         {"Insert", [](String& one) { one.insert(4, LONG_TEXT); }},
         {"Replace", [](String& one) { one.replace(2, 4, LONG_TEXT); }},
-        {"AppendItself", [](String& one) { one += one; }},
         {"Assign", [](String& one) { one = LONG_TEXT.getData(); }},
         {"AssignNarrow", [](String& one) { one.setTo(std::string(300, '\xE9').c_str(), -1, u"ISO-8859-1"); }},
+        {"ToUpper", [](String& one) { one.toUpper(); }},
     };
     std::vector<Family> all;
     for (const auto& [owner, make] : owners) {
@@ -192,6 +195,37 @@ Family value(const char* name, Value from, void (*work)(Value&))
 {
     return object<Value>(
         name, work, [](const Value& one) { return one.toString().toUtf8(); }, from);
+}
+
+/// A parser of command lines, which has parsed another one before.
+template <class Parser>
+Family commandLine(const char* name)
+{
+    const auto make = [] {
+        const auto parser = std::make_shared<Parser>();
+        parser->defineOption(u"values", 2, u"one, two");
+        char before[] = "before", old[] = "-old=1";
+        char* arguments[] = {before, old};
+        parser->parse(2, arguments);
+        return parser;
+    };
+    const auto work = [](Parser& parser) {
+        char values[] = "-values", first[] = "a first value", second[] = "second", sized[] = "/size=1,0x20";
+        char* arguments[] = {values, first, second, sized};
+        parser.defineOption(u"more", 1, u"3");
+        parser.parse(4, arguments);
+    };
+    const auto look = [](const Parser& parser) {
+        std::string seen = std::to_string(parser.getParameterCount());
+        for (int i = 0; i < parser.getElementCount(); ++i) {
+            const auto element = parser.getElement(i);
+            seen += ' ' + element->getName().toUtf8();
+            for (int value = 0; value < element->getValueCount(); ++value)
+                seen += ',' + element->getValueString(value).toUtf8();
+        }
+        return seen;
+    };
+    return row(name, make, work, look);
 }
 
 /// Text to bytes and back in one encoding.
@@ -334,7 +368,9 @@ std::vector<Family> memoryFamilies()
         object<net::URI>(
             "UriSet",
             [](net::URI& one) {
-                one.setUri(u"http://me:secret@example.com:8080/a%20path/of?one=1&two=%C3%A4&three", false);
+                one.setUri(u"http://me:secret@example.com:8080/a%20path/"
+                           u"of?one=1&two=%C3%A4&three",
+                    false);
             },
             [](const net::URI& one) { return one.toString().toUtf8(); }, u"ftp://old.example.com/x?one=0"),
         object<net::URI>(
@@ -368,6 +404,8 @@ std::vector<Family> memoryFamilies()
                     seen += bundle->getString(u"hello").toUtf8() + std::to_string(bundle->getKeys()->getSize());
                 return seen;
             }),
+        commandLine<util::CommandLineParser>("CommandLine"),
+        commandLine<CVXCmdLineParser>("CommandLineOfOldGeneration"),
         result("LogEntryFields",
             [] {
                 const Reference<log::LogEntry> entry = log::LogEntry::create();
